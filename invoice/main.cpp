@@ -1,0 +1,129 @@
+// The invoice module vq_bestell_rechnung. The windows come later; for scripts
+// and cron it runs the order-mail import of one client from the command line:
+//
+//   vq_bestell_rechnung --import --client N [--database URL]
+//       one line per order mail: sender, subject, size, date, status and the
+//       message's unique id, separated by tabs; then the summary. Exit code 0,
+//       1 when the server cannot be reached or refuses the login, 2 for a
+//       wrong call or a database that cannot be opened.
+//   vq_bestell_rechnung --delete UIDL --client N [--database URL]
+//       deletes that message from the client's mailbox.
+//
+// The database is the file "datenbank.db" in the data folder unless --database
+// or the environment variable VQ_INVOICE_DATABASE names another one.
+#include "GlobalFunctions.h"
+#include "clients.h"
+#include "invoice_database.h"
+#include "uMailOrder.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace vq::invoice;
+
+namespace {
+
+enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2 };
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vq_bestell_rechnung"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("VQ-BestellFormular Rechnungsmodul"));
+    parser.addHelpOption();
+    const QCommandLineOption importOption(QStringLiteral("import"),
+                                          QStringLiteral("Bestellungen aus dem Postfach des Mandanten einlesen."));
+    const QCommandLineOption deleteOption(QStringLiteral("delete"),
+                                          QStringLiteral("Die E-Mail mit dieser eindeutigen Kennung (UIDL) löschen."),
+                                          QStringLiteral("UIDL"));
+    const QCommandLineOption clientOption(QStringLiteral("client"), QStringLiteral("Nummer des Mandanten."),
+                                          QStringLiteral("N"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis: sqlite:///Pfad oder "
+                       "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über VQ_INVOICE_DATABASE)."),
+        QStringLiteral("URL"));
+    parser.addOptions({importOption, deleteOption, clientOption, databaseOption});
+    parser.process(app);
+
+    if (!parser.isSet(importOption) && !parser.isSet(deleteOption)) {
+        err << QStringLiteral("Die Fenster des Rechnungsmoduls sind in dieser Version noch nicht enthalten.\n")
+            << parser.helpText();
+        return UsageOrDatabase;
+    }
+    bool ok = false;
+    const int clientId = parser.value(clientOption).toInt(&ok);
+    if (!ok || clientId <= 0) {
+        err << QStringLiteral("Bitte geben Sie mit --client die Nummer des Mandanten an.\n");
+        return UsageOrDatabase;
+    }
+
+    TInvoiceDatabase db;
+    QString error;
+    if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
+        err << QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1\n").arg(error);
+        return UsageOrDatabase;
+    }
+    TCurrentClient current(db, vq::programFolder());
+    if (!current.accept(clientId, &error)) {
+        err << error << u'\n';
+        return UsageOrDatabase;
+    }
+
+    TMailOrder import(db, clientId);
+    if (parser.isSet(deleteOption)) {
+        MailOrderRow row;
+        row.uidl = parser.value(deleteOption);
+        QString detail;
+        if (!import.deleteMail(row, &error, &detail)) {
+            err << error << QStringLiteral(" (") << detail << QStringLiteral(")\n");
+            return ConnectionFailed;
+        }
+        out << QStringLiteral("Nachricht %1 gelöscht.\n").arg(row.uidl);
+        return Success;
+    }
+
+    const MailImportResult result = import.importOrders();
+    int inserted = 0;
+    int already = 0;
+    int failed = 0;
+    for (const MailOrderRow &row : result.rows) {
+        out << row.sender << u'\t' << row.subject << u'\t' << row.sizeText() << u'\t' << row.dateText() << u'\t'
+            << row.statusText();
+        if (!row.detail.isEmpty())
+            out << QStringLiteral(": ") << row.detail;
+        // The server's unique id, for --delete.
+        out << u'\t' << row.uidl << u'\n';
+        switch (row.status) {
+        case MailOrderStatus::Inserted:
+            ++inserted;
+            break;
+        case MailOrderStatus::AlreadyThere:
+            ++already;
+            break;
+        default:
+            ++failed;
+        }
+    }
+    out.flush();
+    if (!result.connected) {
+        err << result.message;
+        if (!result.detail.isEmpty())
+            err << QStringLiteral(" (") << result.detail << u')';
+        err << u'\n';
+        return ConnectionFailed;
+    }
+    out << result.message << u'\n'
+        << QStringLiteral("%1 Bestellungen eingefügt, %2 bereits vorhanden, %3 fehlerhaft.\n")
+               .arg(inserted)
+               .arg(already)
+               .arg(failed);
+    return Success;
+}

@@ -1,0 +1,438 @@
+// The invoice database on SQLite and on PostgreSQL: relations, refused state
+// delete, both invoice-number rules, the two views, nested transactions and
+// storing an order that came by mail as one unit.
+#include "clients.h"
+#include "invoice_database.h"
+#include "invoice_servers.h"
+#include "test_support.h"
+
+#include "GlobalFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <ctime>
+
+using namespace vq::invoice;
+
+namespace {
+
+class InvoiceDatabaseTest : public testing::TestWithParam<SqlDialect>
+{
+protected:
+    static void TearDownTestSuite() { vq::test::stopSharedPostgres(); }
+
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(vq::test::openTestDatabase(db, GetParam(), dir.path(), &error)) << error.toStdString();
+    }
+
+    int addClient(const QString &firma)
+    {
+        TMandant client = newClient();
+        client.firma = firma;
+        const auto id = db.insertClient(client);
+        EXPECT_TRUE(id) << db.lastError().toStdString();
+        return id.value_or(0);
+    }
+
+    int addOrder(int client, std::optional<int> rechNr, const QDateTime &zeit = {})
+    {
+        TBestellung order;
+        order.mandantId = client;
+        order.rechNr = rechNr;
+        order.zeit = zeit.isValid() ? zeit : QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+        const auto id = db.insertOrder(order);
+        EXPECT_TRUE(id) << db.lastError().toStdString();
+        return id.value_or(0);
+    }
+
+    int addLine(int order, const char *nr, int anzahl, double preis, double mwst)
+    {
+        TArtikel line;
+        line.bestellungId = order;
+        line.nr = QString::fromLatin1(nr);
+        line.anzahl = anzahl;
+        line.preis = preis;
+        line.mwst = mwst;
+        const auto id = db.insertLine(line);
+        EXPECT_TRUE(id) << db.lastError().toStdString();
+        return id.value_or(0);
+    }
+
+    int addOption(int line, std::optional<double> preis)
+    {
+        TOption option;
+        option.artikelId = line;
+        option.name = QStringLiteral("Farbe");
+        option.wert = QStringLiteral("rot");
+        option.preis = preis;
+        const auto id = db.insertOption(option);
+        EXPECT_TRUE(id) << db.lastError().toStdString();
+        return id.value_or(0);
+    }
+
+    int count(const char *table)
+    {
+        QSqlQuery q(db.connection());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    QTemporaryDir dir;
+    TInvoiceDatabase db;
+};
+
+TEST_P(InvoiceDatabaseTest, EmptyDatabaseHasStatesAndNoClients)
+{
+    EXPECT_TRUE(db.clients().isEmpty());
+    const auto states = db.states();
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first().id, 1);
+}
+
+TEST_P(InvoiceDatabaseTest, DeletesCascadeFromClientToOrderToLineToOption)
+{
+    const int a = addClient(QStringLiteral("A"));
+    const int b = addClient(QStringLiteral("B"));
+    const int orderA1 = addOrder(a, 1);
+    const int orderA2 = addOrder(a, 2);
+    const int orderB = addOrder(b, 1);
+    addOption(addLine(orderA1, "1", 1, 10, 19), 1.5);
+    const int lineA2 = addLine(orderA2, "2", 1, 10, 19);
+    addOption(lineA2, 2);
+    addOption(addLine(orderA2, "3", 1, 10, 19), 3);
+    addOption(addLine(orderB, "4", 1, 10, 19), 4);
+    ASSERT_TRUE(db.rememberMessages(a, QStringLiteral("box"), {KnownMessage{QStringLiteral("u1"), false, {}, {}, {}, 0, {}}}));
+
+    ASSERT_TRUE(db.deleteLine(lineA2));
+    EXPECT_EQ(count("Artikel"), 3);
+    EXPECT_EQ(count("Optionen"), 3);
+
+    ASSERT_TRUE(db.deleteOrder(orderA1));
+    EXPECT_EQ(count("Bestellung"), 2);
+    EXPECT_EQ(count("Artikel"), 2);
+    EXPECT_EQ(count("Optionen"), 2);
+
+    ASSERT_TRUE(db.deleteClient(a));
+    EXPECT_EQ(count("Bestellung"), 1);
+    EXPECT_EQ(count("Artikel"), 1);
+    EXPECT_EQ(count("Optionen"), 1);
+    EXPECT_EQ(count("Nachricht"), 0);
+    EXPECT_EQ(db.ordersOfClient(b).size(), 1);
+}
+
+TEST_P(InvoiceDatabaseTest, StateInUseCannotBeDeleted)
+{
+    const int client = addClient(QStringLiteral("A"));
+    const auto used = db.insertState(QStringLiteral("Bezahlt"));
+    const auto unused = db.insertState(QStringLiteral("Alt"));
+    ASSERT_TRUE(used && unused);
+    TBestellung order;
+    order.mandantId = client;
+    order.status = *used;
+    ASSERT_TRUE(db.insertOrder(order));
+
+    QString message;
+    EXPECT_FALSE(db.deleteState(*used, &message));
+    EXPECT_EQ(message, QStringLiteral("Dieser Status kann nicht gelöscht werden, da er bereits verwendet wird."));
+    // The database itself refuses, whoever sends the delete.
+    QSqlQuery raw(db.connection());
+    EXPECT_FALSE(raw.exec(QStringLiteral("DELETE FROM Status WHERE ID = %1").arg(*used)));
+    EXPECT_TRUE(db.deleteState(*unused, &message));
+    EXPECT_EQ(db.orderList(client).first().statusBestellung, QStringLiteral("Bezahlt"));
+}
+
+TEST_P(InvoiceDatabaseTest, InvoiceNumbersByMailAcrossClientsTypedInWithinClient)
+{
+    // Empty table: both rules start at 1.
+    const int a = addClient(QStringLiteral("A"));
+    const int b = addClient(QStringLiteral("B"));
+    EXPECT_EQ(db.nextInvoiceNumberForClient(a), 1);
+    EXPECT_EQ(db.nextInvoiceNumberForMail(), 1);
+
+    for (int n = 1; n <= 5; ++n)
+        addOrder(a, n);
+    for (int n = 1; n <= 3; ++n)
+        addOrder(b, n);
+    // Empty numbers never count as the highest (PostgreSQL sorts them first descending).
+    addOrder(b, std::nullopt);
+    EXPECT_EQ(db.nextInvoiceNumberForMail(), 6);
+    EXPECT_EQ(db.nextInvoiceNumberForClient(b), 4);
+
+    // Highest 7 for one client, 12 for another: typed in 8, by mail 13.
+    const int c = addClient(QStringLiteral("C"));
+    const int d = addClient(QStringLiteral("D"));
+    addOrder(c, 7);
+    addOrder(d, 12);
+    EXPECT_EQ(db.nextInvoiceNumberForClient(c), 8);
+    EXPECT_EQ(db.nextInvoiceNumberForMail(), 13);
+    const auto stored = db.storeMailOrder(TBestellung(), {}, c, QString(), nullptr);
+    ASSERT_TRUE(stored) << db.lastError().toStdString();
+    EXPECT_EQ(db.order(*stored)->rechNr, 13);
+    EXPECT_EQ(db.order(*stored)->status, 1);
+    EXPECT_EQ(db.order(*stored)->mandantId, c);
+}
+
+TEST_P(InvoiceDatabaseTest, OrderListAndVatBreakdownCountOptionSurcharges)
+{
+    const int client = addClient(QStringLiteral("A"));
+    const int empty = addOrder(client, 2, QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+    const int full = addOrder(client, 1, QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    const int shirt = addLine(full, "B", 2, 11.9, 19);    // 23.80
+    addOption(shirt, 1.19);                               // + 2 x 1.19
+    const int noPrice = addOption(shirt, std::nullopt);   // no surcharge
+    addLine(full, "A", 1, 10.7, 7);                       // 10.70
+
+    const QList<OrderListRow> list = db.orderList(client);
+    ASSERT_EQ(list.size(), 2);
+    // Oldest first; the order without lines is listed with the total 0.
+    EXPECT_EQ(list[0].bestellungId, full);
+    EXPECT_NEAR(list[0].summeGesamt, 23.80 + 2.38 + 10.70, 1e-9);
+    EXPECT_EQ(list[0].statusBestellung, QStringLiteral("Neu"));
+    EXPECT_EQ(list[1].bestellungId, empty);
+    EXPECT_EQ(list[1].summeGesamt, 0);
+
+    const QList<VatRow> vat = db.vatBreakdown();
+    ASSERT_EQ(vat.size(), 2);
+    EXPECT_EQ(vat[0].mwst, 7);
+    EXPECT_NEAR(vat[0].summeGesamt, 10.70, 1e-9);
+    EXPECT_NEAR(vat[0].mwstBetrag, 0.70, 1e-9);
+    EXPECT_EQ(vat[1].mwst, 19);
+    EXPECT_NEAR(vat[1].summeGesamt, 26.18, 1e-9);
+    EXPECT_NEAR(vat[1].mwstBetrag, 26.18 * 19 / 119, 1e-9);
+
+    const QList<TArtikel> lines = db.linesOfOrder(full);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].nr, QStringLiteral("A")); // ordered by article number
+    EXPECT_NEAR(lines[1].gesamtpreis, 23.80, 1e-9);
+    EXPECT_NEAR(lines[1].gesamtMwst, 3.80, 1e-9);
+
+    // An option without price stays without price, and so do its amounts.
+    for (const OptionReportRow &row : db.optionsForReport()) {
+        if (row.optionId == noPrice) {
+            EXPECT_FALSE(row.preis);
+            EXPECT_FALSE(row.gesamtpreis);
+            EXPECT_FALSE(row.gesamtMwst);
+        } else {
+            EXPECT_NEAR(*row.gesamtpreis, 2.38, 1e-9);
+            EXPECT_NEAR(*row.gesamtMwst, 0.38, 1e-9);
+        }
+    }
+    EXPECT_FALSE(db.optionsOfLine(shirt)[1].preis);
+}
+
+TEST_P(InvoiceDatabaseTest, NestedTransactionsUndoOnlyTheirOwnLevel)
+{
+    const int client = addClient(QStringLiteral("A"));
+    // The order editor's transaction with a line editor's inside it.
+    ASSERT_TRUE(db.begin());
+    const int order = addOrder(client, 1);
+    addLine(order, "kept", 1, 1, 19);
+    ASSERT_TRUE(db.begin());
+    addOption(addLine(order, "dropped", 1, 1, 19), 1);
+    ASSERT_TRUE(db.rollback());
+    ASSERT_TRUE(db.begin());
+    addLine(order, "kept too", 1, 1, 19);
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.linesOfOrder(order).size(), 2);
+    EXPECT_EQ(count("Optionen"), 0);
+
+    // "No" on closing the order editor: the order and everything in it are gone.
+    ASSERT_TRUE(db.begin());
+    const int second = addOrder(client, 2);
+    ASSERT_TRUE(db.begin());
+    addOption(addLine(second, "x", 1, 1, 19), 1);
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(db.ordersOfClient(client).size(), 1);
+    EXPECT_EQ(count("Artikel"), 2);
+}
+
+TEST_P(InvoiceDatabaseTest, MailOrderThatFailsPartWayLeavesNothing)
+{
+    const int client = addClient(QStringLiteral("A"));
+    addOrder(client, 4);
+    // A database that refuses one option, as a full disk or a broken value would.
+    QSqlQuery q(db.connection());
+    if (GetParam() == SqlDialect::SQLite) {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Optionen WHEN NEW.Option_Name = 'boom' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                                          "IF NEW.option_name = 'boom' THEN RAISE EXCEPTION 'refused'; END IF; "
+                                          "RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Optionen FOR EACH ROW "
+                                          "EXECUTE FUNCTION refuse()")));
+    }
+    TBestellung order;
+    order.uuid = QStringLiteral("half");
+    TArtikel line;
+    line.anzahl = 1;
+    TOption good;
+    good.name = QStringLiteral("ok");
+    TOption bad;
+    bad.name = QStringLiteral("boom");
+    line.optionen = {good, bad};
+    KnownMessage message{QStringLiteral("uid-1"), true, QStringLiteral("half"), {}, {}, 10, {}};
+    EXPECT_FALSE(db.storeMailOrder(order, {line, line}, client, QStringLiteral("box"), &message));
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.countOrdersWithUuid(QStringLiteral("half")), 0);
+    EXPECT_EQ(count("Bestellung"), 1);
+    EXPECT_EQ(count("Artikel"), 0);
+    EXPECT_EQ(count("Optionen"), 0);
+    EXPECT_TRUE(db.knownMessages(client, QStringLiteral("box")).isEmpty());
+    EXPECT_EQ(db.nextInvoiceNumberForMail(), 5);
+}
+
+TEST_P(InvoiceDatabaseTest, ValuesAreBoundNotPasted)
+{
+    const int client = addClient(QStringLiteral("A"));
+    TBestellung order;
+    order.uuid = QStringLiteral("x\" OR \"1\"=\"1' OR '1'='1");
+    order.nachname = QStringLiteral("O'Brien; DROP TABLE Bestellung; --");
+    const auto id = db.storeMailOrder(order, {}, client, QString(), nullptr);
+    ASSERT_TRUE(id) << db.lastError().toStdString();
+    EXPECT_EQ(db.order(*id)->uuid, order.uuid);
+    EXPECT_EQ(db.order(*id)->nachname, order.nachname);
+    EXPECT_EQ(db.countOrdersWithUuid(order.uuid), 1);
+    EXPECT_EQ(db.countOrdersWithUuid(QStringLiteral("\" OR \"\"=\"")), 0);
+    EXPECT_EQ(db.countOrdersWithUuid(QStringLiteral("' OR ''='")), 0);
+}
+
+TEST_P(InvoiceDatabaseTest, TimestampsKeepTheirClockReadingInAnyTimeZone)
+{
+    // A zone with daylight saving; stored times must not move with it.
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const int client = addClient(QStringLiteral("A"));
+    // The last one does not exist as a Berlin local time (clocks jump from 2:00 to 3:00).
+    const QList<QDateTime> times{QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
+                                 QDateTime(QDate(1970, 1, 2), QTime(0, 0), Qt::UTC),
+                                 QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)};
+    for (const QDateTime &time : times) {
+        const int id = addOrder(client, 1, time);
+        EXPECT_EQ(db.order(id)->zeit, time) << time.toString().toStdString();
+    }
+    EXPECT_EQ(db.orderList(client).first().zeit, times.first());
+    qputenv("TZ", previous);
+    tzset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InvoiceDatabaseTest, testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
+                         [](const testing::TestParamInfo<SqlDialect> &info) {
+                             return std::string(vq::test::dialectName(info.param));
+                         });
+
+// The database file in the data folder -------------------------------------------
+
+TEST(InvoiceDatabaseFile, FirstStartCopiesTemplateAndNeverOverwrites)
+{
+    QTemporaryDir program;
+    const QString templateFile = program.filePath(QStringLiteral("datenbank.tdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VQ_PROGRAM_DIR "/rechtool/datenbank.tdb"), templateFile));
+    const QString target = vq::appDataFile(QStringLiteral("datenbank.db"));
+    QFile::remove(target);
+    qunsetenv(kDatabaseEnvironment);
+    {
+        TInvoiceDatabase db;
+        QString error;
+        ASSERT_TRUE(db.openConfigured(QString(), program.path(), &error)) << error.toStdString();
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_TRUE(db.clients().isEmpty());
+        TMandant client = newClient();
+        client.firma = QStringLiteral("Erster Start");
+        ASSERT_TRUE(db.insertClient(client));
+    }
+    // A changed template does not replace the existing database.
+    QFile::remove(templateFile);
+    vq::test::writeFile(templateFile, "not a database");
+    {
+        TInvoiceDatabase db;
+        QString error;
+        ASSERT_TRUE(db.openConfigured(QString(), program.path(), &error)) << error.toStdString();
+        ASSERT_EQ(db.clients().size(), 1);
+        EXPECT_EQ(db.clients().first().firma, QStringLiteral("Erster Start"));
+    }
+    QFile::remove(target);
+}
+
+TEST(InvoiceDatabaseFile, DatabaseChosenByUrlOrEnvironment)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.db"));
+    qputenv(kDatabaseEnvironment, (QStringLiteral("sqlite://") + file).toUtf8());
+    TInvoiceDatabase db;
+    QString error;
+    ASSERT_TRUE(db.openConfigured(QString(), QStringLiteral(VQ_PROGRAM_DIR "/rechtool"), &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    qunsetenv(kDatabaseEnvironment);
+
+    struct Case { const char *url; bool valid; SqlDialect dialect; const char *host; int port; const char *name; };
+    const Case cases[] = {
+        {"sqlite:///tmp/a.db", true, SqlDialect::SQLite, "", 0, ""},
+        {"postgresql://vq:geheim@127.0.0.1:5433/rechnung", true, SqlDialect::PostgreSQL, "127.0.0.1", 5433, "rechnung"},
+        {"postgres://vq@db.local/vq", true, SqlDialect::PostgreSQL, "db.local", 5432, "vq"},
+        {"mysql://x@y/z", false, SqlDialect::SQLite, "", 0, ""},
+        {"datenbank.db", false, SqlDialect::SQLite, "", 0, ""},
+    };
+    for (const Case &c : cases) {
+        const auto location = parseDatabaseUrl(QString::fromLatin1(c.url), &error);
+        ASSERT_EQ(location.has_value(), c.valid) << c.url;
+        if (!c.valid || c.dialect == SqlDialect::SQLite)
+            continue;
+        EXPECT_EQ(location->host, QString::fromLatin1(c.host)) << c.url;
+        EXPECT_EQ(location->port, c.port) << c.url;
+        EXPECT_EQ(location->name, QString::fromLatin1(c.name)) << c.url;
+    }
+}
+
+TEST(InvoiceClients, AcceptCopiesInvoiceTemplateOnceAndNeedsAClient)
+{
+    QTemporaryDir dir;
+    QTemporaryDir program;
+    TInvoiceDatabase db;
+    QString error;
+    ASSERT_TRUE(vq::test::openTestDatabase(db, SqlDialect::SQLite, dir.path(), &error));
+    vq::test::writeFile(program.filePath(QStringLiteral("rechnung.rav")), "default");
+    TCurrentClient current(db, program.path());
+
+    QString message;
+    EXPECT_FALSE(current.accept(1, &message));
+    EXPECT_EQ(message, QStringLiteral("Bitte zuerst einen Mandanten anlegen."));
+    EXPECT_FALSE(current.isSet());
+
+    TMandant client = newClient();
+    EXPECT_EQ(client.port, 110);
+    client.waehrung = QStringLiteral("CHF");
+    const auto first = db.insertClient(client);
+    const auto second = db.insertClient(client);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(db.client(*first)->port, 110);
+    QFile::remove(clientTemplatePath(*first));
+    vq::test::writeFile(clientTemplatePath(*second), "edited");
+
+    ASSERT_TRUE(current.accept(*first, &message));
+    EXPECT_EQ(vq::test::readFile(clientTemplatePath(*first)), "default");
+    ASSERT_TRUE(current.accept(*second, &message));
+    EXPECT_EQ(vq::test::readFile(clientTemplatePath(*second)), "edited");
+    EXPECT_EQ(current.id(), *second);
+    EXPECT_EQ(current.currency(), QStringLiteral("CHF"));
+
+    // An edit is seen at the next read; deleting leaves the template file.
+    client = *db.client(*second);
+    client.waehrung = QStringLiteral("EUR");
+    ASSERT_TRUE(db.updateClient(client));
+    EXPECT_EQ(current.currency(), QStringLiteral("EUR"));
+    ASSERT_TRUE(db.deleteClient(*second));
+    EXPECT_TRUE(QFile::exists(clientTemplatePath(*second)));
+}
+
+} // namespace
