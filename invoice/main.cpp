@@ -10,12 +10,17 @@
 //       cannot be opened.
 //   vq_bestell_rechnung --delete UIDL --client N [--database URL]
 //       deletes that message from the client's mailbox.
+//   vq_bestell_rechnung --invoice ORDER_ID --xrechnung FILE.xml [--database URL]
+//       writes the order's electronic invoice (XRechnung); exit code 1 with
+//       the German message for an unknown order or what the invoice lacks.
 //
 // The database is the file "datenbank.db" in the data folder unless --database
 // or the environment variable VQ_INVOICE_DATABASE names another one.
 #include "GlobalFunctions.h"
 #include "clients.h"
 #include "invoice_database.h"
+#include "einvoice_source.h"
+#include "safe_file.h"
 #include "uMailOrder.h"
 
 #include <QCommandLineParser>
@@ -27,6 +32,27 @@ using namespace vq::invoice;
 namespace {
 
 enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2 };
+
+// Writes the electronic invoice of one order. Returns the exit code.
+int writeXRechnung(TInvoiceDatabase &db, int orderId, const QString &file, QTextStream &err)
+{
+    TEInvoiceInput input;
+    QString error;
+    if (!loadEInvoiceInput(db, orderId, QDate::currentDate(), &input, &error)) {
+        err << error << u'\n';
+        return ConnectionFailed;
+    }
+    const TEInvoiceResult invoice = buildXRechnung(input);
+    if (!invoice.missing.isEmpty()) {
+        err << invoice.message() << u'\n';
+        return ConnectionFailed;
+    }
+    if (!vq::writeFileSafely(file, invoice.xml, &error)) {
+        err << error << u'\n';
+        return ConnectionFailed;
+    }
+    return Success;
+}
 
 } // namespace
 
@@ -52,8 +78,31 @@ int main(int argc, char **argv)
         QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis: sqlite:///Pfad oder "
                        "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über VQ_INVOICE_DATABASE)."),
         QStringLiteral("URL"));
-    parser.addOptions({importOption, deleteOption, clientOption, databaseOption});
+    const QCommandLineOption invoiceOption(QStringLiteral("invoice"),
+                                           QStringLiteral("Rechnung der Bestellung mit dieser Nummer ausgeben."),
+                                           QStringLiteral("BESTELLNUMMER"));
+    const QCommandLineOption xrechnungOption(
+        QStringLiteral("xrechnung"), QStringLiteral("Mit --invoice: die E-Rechnung (XRechnung) in DATEI schreiben."),
+        QStringLiteral("DATEI"));
+    parser.addOptions({importOption, deleteOption, clientOption, databaseOption, invoiceOption, xrechnungOption});
     parser.process(app);
+
+    if (parser.isSet(invoiceOption)) {
+        bool numberOk = false;
+        const int orderId = parser.value(invoiceOption).toInt(&numberOk);
+        if (!numberOk || orderId <= 0 || !parser.isSet(xrechnungOption)) {
+            err << QStringLiteral("Bitte geben Sie mit --invoice die Nummer der Bestellung und mit --xrechnung "
+                                  "die Zieldatei an.\n");
+            return UsageOrDatabase;
+        }
+        TInvoiceDatabase db;
+        QString error;
+        if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
+            err << QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1\n").arg(error);
+            return UsageOrDatabase;
+        }
+        return writeXRechnung(db, orderId, parser.value(xrechnungOption), err);
+    }
 
     if (!parser.isSet(importOption) && !parser.isSet(deleteOption)) {
         err << QStringLiteral("Die Fenster des Rechnungsmoduls sind in dieser Version noch nicht enthalten.\n")
