@@ -8,29 +8,52 @@
 //       wrong call or a database that cannot be opened.
 //   vq_bestell_rechnung --delete UIDL --client N [--database URL]
 //       deletes that message from the client's mailbox.
+//   vq_bestell_rechnung --invoice ORDER_ID --pdf FILE [--database URL]
+//       writes the invoice of that order through its client's template as
+//       PDF. Exit code 1 for an unknown order, a missing or broken template or
+//       a file that cannot be written.
 //
 // The database is the file "datenbank.db" in the data folder unless --database
 // or the environment variable VQ_INVOICE_DATABASE names another one.
 #include "GlobalFunctions.h"
 #include "clients.h"
 #include "invoice_database.h"
+#include "invoice_renderer.h"
 #include "uMailOrder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <cstring>
+#include <memory>
 
 using namespace vq::invoice;
 
 namespace {
 
-enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2 };
+enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2, InvoiceFailed = 1 };
+
+// Laying out an invoice needs fonts, so that run gets a GUI application
+// without a window system (it also runs from cron, without a display).
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--invoice", 9) == 0) {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const auto application = makeApplication(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("vq_bestell_rechnung"));
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -50,8 +73,35 @@ int main(int argc, char **argv)
         QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis: sqlite:///Pfad oder "
                        "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über VQ_INVOICE_DATABASE)."),
         QStringLiteral("URL"));
-    parser.addOptions({importOption, deleteOption, clientOption, databaseOption});
+    const QCommandLineOption invoiceOption(QStringLiteral("invoice"),
+                                           QStringLiteral("Die Rechnung der Bestellung mit dieser Nummer "
+                                                          "(Bestellung_ID) ausgeben."),
+                                           QStringLiteral("ORDER_ID"));
+    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("Die Rechnung als PDF in diese Datei schreiben."),
+                                       QStringLiteral("FILE"));
+    parser.addOptions({importOption, deleteOption, clientOption, databaseOption, invoiceOption, pdfOption});
     parser.process(app);
+
+    if (parser.isSet(invoiceOption)) {
+        bool isNumber = false;
+        const int orderId = parser.value(invoiceOption).toInt(&isNumber);
+        if (!isNumber || orderId <= 0 || parser.value(pdfOption).isEmpty()) {
+            err << QStringLiteral("Bitte geben Sie mit --invoice die Nummer der Bestellung und mit --pdf die "
+                                  "PDF-Datei an.\n");
+            return UsageOrDatabase;
+        }
+        TInvoiceDatabase db;
+        QString error;
+        if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
+            err << QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1\n").arg(error);
+            return UsageOrDatabase;
+        }
+        if (!writeInvoicePdfOfOrder(db, orderId, parser.value(pdfOption), &error)) {
+            err << error << u'\n';
+            return InvoiceFailed;
+        }
+        return Success;
+    }
 
     if (!parser.isSet(importOption) && !parser.isSet(deleteOption)) {
         err << QStringLiteral("Die Fenster des Rechnungsmoduls sind in dieser Version noch nicht enthalten.\n")
