@@ -11,6 +11,10 @@
 //       database that cannot be opened.
 //   vq_bestell_rechnung --delete UIDL --client N [--database URL]
 //       deletes that message from the client's mailbox.
+//   vq_bestell_rechnung --invoice ORDER_ID --pdf FILE [--database URL]
+//       writes the invoice of that order through its client's template as
+//       PDF. Exit code 1 for an unknown order, a missing or broken template or
+//       a file that cannot be written.
 //   vq_bestell_rechnung --invoice ORDER_ID --xrechnung FILE.xml [--database URL]
 //       writes the order's electronic invoice (XRechnung); exit code 1 with
 //       the German message for an unknown order or what the invoice lacks.
@@ -22,17 +26,35 @@
 #include "invoice_database.h"
 #include "einvoice_source.h"
 #include "safe_file.h"
+#include "invoice_renderer.h"
 #include "uMailOrder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <cstring>
+#include <memory>
 
 using namespace vq::invoice;
 
 namespace {
 
-enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2 };
+enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2, InvoiceFailed = 1 };
+
+// Laying out an invoice needs fonts, so that run gets a GUI application
+// without a window system (it also runs from cron, without a display).
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--invoice", 9) == 0) {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
 
 // Writes the electronic invoice of one order. Returns the exit code.
 int writeXRechnung(TInvoiceDatabase &db, int orderId, const QString &file, QTextStream &err)
@@ -41,16 +63,16 @@ int writeXRechnung(TInvoiceDatabase &db, int orderId, const QString &file, QText
     QString error;
     if (!loadEInvoiceInput(db, orderId, QDate::currentDate(), &input, &error)) {
         err << error << u'\n';
-        return ConnectionFailed;
+        return InvoiceFailed;
     }
     const TEInvoiceResult invoice = buildXRechnung(input);
     if (!invoice.missing.isEmpty()) {
         err << invoice.message() << u'\n';
-        return ConnectionFailed;
+        return InvoiceFailed;
     }
     if (!vq::writeFileSafely(file, invoice.xml, &error)) {
         err << error << u'\n';
-        return ConnectionFailed;
+        return InvoiceFailed;
     }
     return Success;
 }
@@ -59,7 +81,8 @@ int writeXRechnung(TInvoiceDatabase &db, int orderId, const QString &file, QText
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const auto application = makeApplication(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("vq_bestell_rechnung"));
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -80,20 +103,25 @@ int main(int argc, char **argv)
                        "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über VQ_INVOICE_DATABASE)."),
         QStringLiteral("URL"));
     const QCommandLineOption invoiceOption(QStringLiteral("invoice"),
-                                           QStringLiteral("Rechnung der Bestellung mit dieser Nummer ausgeben."),
-                                           QStringLiteral("BESTELLNUMMER"));
+                                           QStringLiteral("Die Rechnung der Bestellung mit dieser Nummer "
+                                                          "(Bestellung_ID) ausgeben."),
+                                           QStringLiteral("ORDER_ID"));
+    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("Die Rechnung als PDF in diese Datei schreiben."),
+                                       QStringLiteral("FILE"));
     const QCommandLineOption xrechnungOption(
-        QStringLiteral("xrechnung"), QStringLiteral("Mit --invoice: die E-Rechnung (XRechnung) in DATEI schreiben."),
-        QStringLiteral("DATEI"));
-    parser.addOptions({importOption, deleteOption, clientOption, databaseOption, invoiceOption, xrechnungOption});
+        QStringLiteral("xrechnung"), QStringLiteral("Die E-Rechnung (XRechnung) in diese Datei schreiben."),
+        QStringLiteral("FILE"));
+    parser.addOptions(
+        {importOption, deleteOption, clientOption, databaseOption, invoiceOption, pdfOption, xrechnungOption});
     parser.process(app);
 
     if (parser.isSet(invoiceOption)) {
-        bool numberOk = false;
-        const int orderId = parser.value(invoiceOption).toInt(&numberOk);
-        if (!numberOk || orderId <= 0 || !parser.isSet(xrechnungOption)) {
-            err << QStringLiteral("Bitte geben Sie mit --invoice die Nummer der Bestellung und mit --xrechnung "
-                                  "die Zieldatei an.\n");
+        bool isNumber = false;
+        const int orderId = parser.value(invoiceOption).toInt(&isNumber);
+        const int outputs = int(!parser.value(pdfOption).isEmpty()) + int(!parser.value(xrechnungOption).isEmpty());
+        if (!isNumber || orderId <= 0 || outputs != 1) {
+            err << QStringLiteral("Bitte geben Sie mit --invoice die Nummer der Bestellung und mit --pdf die "
+                                  "PDF-Datei oder mit --xrechnung die XML-Datei an.\n");
             return UsageOrDatabase;
         }
         TInvoiceDatabase db;
@@ -102,7 +130,13 @@ int main(int argc, char **argv)
             err << QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1\n").arg(error);
             return UsageOrDatabase;
         }
-        return writeXRechnung(db, orderId, parser.value(xrechnungOption), err);
+        if (parser.isSet(xrechnungOption))
+            return writeXRechnung(db, orderId, parser.value(xrechnungOption), err);
+        if (!writeInvoicePdfOfOrder(db, orderId, parser.value(pdfOption), &error)) {
+            err << error << u'\n';
+            return InvoiceFailed;
+        }
+        return Success;
     }
 
     if (!parser.isSet(importOption) && !parser.isSet(deleteOption)) {
