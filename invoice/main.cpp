@@ -29,8 +29,8 @@
 // or the environment variable VQ_INVOICE_DATABASE names another one.
 #include "GlobalFunctions.h"
 #include "clients.h"
-#include "invoice_database.h"
 #include "display_text.h"
+#include "invoice_database.h"
 #include "invoice_issuer.h"
 #include "uMailOrder.h"
 #include "uMainWindow.h"
@@ -43,8 +43,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QTextStream>
+#include <QTranslator>
 #include <cstring>
 #include <memory>
 
@@ -116,9 +116,9 @@ int runWindows(int &argc, char **argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf16(kInvoiceModuleName));
-    const QCommandLineOption databaseOption(QStringLiteral("database"),
-                                            QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis."),
-                                            QStringLiteral("URL"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis."), QStringLiteral("URL"));
     parser.addOption(databaseOption);
     parser.process(app);
 
@@ -126,8 +126,9 @@ int runWindows(int &argc, char **argv)
     TInvoiceDatabase db;
     QString error;
     if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
-        questions.showError(nullptr, QString::fromUtf16(kInvoiceModuleName),
-                            QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n%1").arg(error));
+        questions.showError(
+            nullptr, QString::fromUtf16(kInvoiceModuleName),
+            QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n%1").arg(error));
         return UsageOrDatabase;
     }
     TfrmMainWindow window(db, questions, vq::programFolder());
@@ -152,47 +153,56 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("VQ-BestellFormular Rechnungsmodul\n\nOhne --import, --delete und --invoice öffnet das "
-                       "Programm seine Fenster (auch mit --database)."));
+    parser.setApplicationDescription(QStringLiteral(
+        "VQ-BestellFormular Rechnungsmodul\n\nOhne --import, --delete und --invoice öffnet das "
+        "Programm seine Fenster (auch mit --database)."));
     parser.addHelpOption();
-    const QCommandLineOption importOption(QStringLiteral("import"),
-                                          QStringLiteral("Bestellungen aus dem Postfach des Mandanten einlesen."));
-    const QCommandLineOption deleteOption(QStringLiteral("delete"),
-                                          QStringLiteral("Die E-Mail mit dieser eindeutigen Kennung (UIDL) löschen."),
-                                          QStringLiteral("UIDL"));
-    const QCommandLineOption clientOption(QStringLiteral("client"), QStringLiteral("Nummer des Mandanten."),
-                                          QStringLiteral("N"));
+    const QCommandLineOption importOption(
+        QStringLiteral("import"),
+        QStringLiteral("Bestellungen aus dem Postfach des Mandanten einlesen."));
+    const QCommandLineOption deleteOption(
+        QStringLiteral("delete"),
+        QStringLiteral("Die E-Mail mit dieser eindeutigen Kennung (UIDL) löschen."),
+        QStringLiteral("UIDL"));
+    const QCommandLineOption clientOption(
+        QStringLiteral("client"), QStringLiteral("Nummer des Mandanten."), QStringLiteral("N"));
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
         QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis: sqlite:///Pfad oder "
-                       "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über VQ_INVOICE_DATABASE)."),
+                       "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über "
+                       "VQ_INVOICE_DATABASE)."),
         QStringLiteral("URL"));
-    const QCommandLineOption invoiceOption(QStringLiteral("invoice"),
-                                           QStringLiteral("Die Rechnung der Bestellung mit dieser Nummer "
-                                                          "(Bestellung_ID) ausgeben."),
-                                           QStringLiteral("ORDER_ID"));
-    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("Die Rechnung als PDF in diese Datei schreiben."),
-                                       QStringLiteral("FILE"));
+    const QCommandLineOption invoiceOption(
+        QStringLiteral("invoice"),
+        QStringLiteral("Die Rechnung der Bestellung mit dieser Nummer "
+                       "(Bestellung_ID) ausgeben."),
+        QStringLiteral("ORDER_ID"));
+    const QCommandLineOption pdfOption(
+        QStringLiteral("pdf"), QStringLiteral("Die Rechnung als PDF in diese Datei schreiben."),
+        QStringLiteral("FILE"));
     const QCommandLineOption xrechnungOption(
-        QStringLiteral("xrechnung"), QStringLiteral("Die E-Rechnung (XRechnung) in diese Datei schreiben."),
+        QStringLiteral("xrechnung"),
+        QStringLiteral("Die E-Rechnung (XRechnung) in diese Datei schreiben."),
         QStringLiteral("FILE"));
     const QCommandLineOption zugferdOption(
         QStringLiteral("zugferd"),
-        QStringLiteral("Die Rechnung als E-Rechnung (ZUGFeRD-PDF) in diese Datei schreiben."), QStringLiteral("FILE"));
-    parser.addOptions({importOption, deleteOption, clientOption, databaseOption, invoiceOption, pdfOption,
-                       xrechnungOption, zugferdOption});
+        QStringLiteral("Die Rechnung als E-Rechnung (ZUGFeRD-PDF) in diese Datei schreiben."),
+        QStringLiteral("FILE"));
+    parser.addOptions({importOption, deleteOption, clientOption, databaseOption, invoiceOption,
+                       pdfOption, xrechnungOption, zugferdOption});
     parser.process(app);
 
     if (parser.isSet(invoiceOption)) {
         bool isNumber = false;
         const int orderId = parser.value(invoiceOption).toInt(&isNumber);
-        const int outputs = int(!parser.value(pdfOption).isEmpty()) + int(!parser.value(xrechnungOption).isEmpty()) +
-                            int(!parser.value(zugferdOption).isEmpty());
+        const int outputs = int(!parser.value(pdfOption).isEmpty())
+                            + int(!parser.value(xrechnungOption).isEmpty())
+                            + int(!parser.value(zugferdOption).isEmpty());
         if (!isNumber || orderId <= 0 || outputs != 1) {
-            err << QStringLiteral("Bitte geben Sie mit --invoice die Nummer der Bestellung und mit --pdf die "
-                                  "PDF-Datei, mit --xrechnung die XML-Datei oder mit --zugferd die "
-                                  "ZUGFeRD-PDF-Datei an.\n");
+            err << QStringLiteral(
+                "Bitte geben Sie mit --invoice die Nummer der Bestellung und mit --pdf die "
+                "PDF-Datei, mit --xrechnung die XML-Datei oder mit --zugferd die "
+                "ZUGFeRD-PDF-Datei an.\n");
             return UsageOrDatabase;
         }
         TInvoiceDatabase db;
@@ -202,11 +212,12 @@ int main(int argc, char **argv)
             return UsageOrDatabase;
         }
         InvoiceIssuer issuer(db);
-        const bool written = parser.isSet(xrechnungOption)
-                                 ? issuer.writeXRechnung(orderId, parser.value(xrechnungOption), &error)
-                             : parser.isSet(zugferdOption)
-                                 ? issuer.writeZugferd(orderId, parser.value(zugferdOption), &error)
-                                 : issuer.writePdf(orderId, parser.value(pdfOption), &error);
+        const bool written =
+            parser.isSet(xrechnungOption)
+                ? issuer.writeXRechnung(orderId, parser.value(xrechnungOption), &error)
+            : parser.isSet(zugferdOption)
+                ? issuer.writeZugferd(orderId, parser.value(zugferdOption), &error)
+                : issuer.writePdf(orderId, parser.value(pdfOption), &error);
         if (!written) {
             err << error << u'\n';
             return InvoiceFailed;
@@ -217,8 +228,9 @@ int main(int argc, char **argv)
     }
 
     if (!parser.isSet(importOption) && !parser.isSet(deleteOption)) {
-        err << QStringLiteral("Bitte geben Sie --import, --delete oder --invoice an, oder starten Sie das "
-                              "Programm ohne diese Angaben, um die Fenster zu öffnen.\n")
+        err << QStringLiteral(
+            "Bitte geben Sie --import, --delete oder --invoice an, oder starten Sie das "
+            "Programm ohne diese Angaben, um die Fenster zu öffnen.\n")
             << parser.helpText();
         return UsageOrDatabase;
     }
@@ -261,8 +273,8 @@ int main(int argc, char **argv)
     for (const MailOrderRow &row : result.rows) {
         // Every field from the mail or the server on one line of its own
         // column: a tab, line break or escape sequence inside is a blank.
-        out << displayLine(row.sender) << u'\t' << displayLine(row.subject) << u'\t' << row.sizeText() << u'\t'
-            << row.dateText() << u'\t' << row.statusText();
+        out << displayLine(row.sender) << u'\t' << displayLine(row.subject) << u'\t'
+            << row.sizeText() << u'\t' << row.dateText() << u'\t' << row.statusText();
         if (!row.detail.isEmpty())
             out << QStringLiteral(": ") << displayLine(row.detail);
         // The server's unique id, for --delete.

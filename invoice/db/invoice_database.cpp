@@ -42,7 +42,8 @@ std::optional<DatabaseLocation> parseDatabaseUrl(const QString &text, QString *e
         location.file = url.path();
         return location;
     }
-    if (url.isValid() && (scheme == QStringLiteral("postgresql") || scheme == QStringLiteral("postgres"))
+    if (url.isValid()
+        && (scheme == QStringLiteral("postgresql") || scheme == QStringLiteral("postgres"))
         && !url.host().isEmpty()) {
         location.dialect = SqlDialect::PostgreSQL;
         location.host = url.host();
@@ -55,9 +56,10 @@ std::optional<DatabaseLocation> parseDatabaseUrl(const QString &text, QString *e
         return location;
     }
     if (error)
-        *error = QStringLiteral("Ungültige Datenbank-Adresse \"%1\" (erwartet: sqlite:///Pfad/datei.db "
-                                "oder postgresql://Benutzer:Passwort@Server:Port/Datenbank).")
-                     .arg(text);
+        *error =
+            QStringLiteral("Ungültige Datenbank-Adresse \"%1\" (erwartet: sqlite:///Pfad/datei.db "
+                           "oder postgresql://Benutzer:Passwort@Server:Port/Datenbank).")
+                .arg(text);
     return std::nullopt;
 }
 
@@ -90,23 +92,26 @@ QSqlDatabase TInvoiceDatabase::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool TInvoiceDatabase::openConfigured(const QString &url, const QString &programFolder, QString *error)
+bool TInvoiceDatabase::openConfigured(const QString &url, const QString &programFolder,
+                                      QString *error)
 {
     QString chosen = url;
     if (chosen.isEmpty())
         chosen = qEnvironmentVariable(kDatabaseEnvironment);
     if (chosen.isEmpty()) {
         // Data folder, one level created when missing.
-        const QString file = QDir(vq::appDataFolder()).filePath(QString::fromUtf16(kDatabaseFileName));
-        return openSQLite(file, QDir(programFolder).filePath(QString::fromUtf16(kDatabaseTemplateName)),
-                          error);
+        const QString file =
+            QDir(vq::appDataFolder()).filePath(QString::fromUtf16(kDatabaseFileName));
+        return openSQLite(
+            file, QDir(programFolder).filePath(QString::fromUtf16(kDatabaseTemplateName)), error);
     }
     const auto location = parseDatabaseUrl(chosen, error);
     if (!location)
         return false;
     if (location->dialect == SqlDialect::SQLite)
         return openSQLite(location->file,
-                          QDir(programFolder).filePath(QString::fromUtf16(kDatabaseTemplateName)), error);
+                          QDir(programFolder).filePath(QString::fromUtf16(kDatabaseTemplateName)),
+                          error);
     return openPostgreSQL(*location, error);
 }
 
@@ -120,7 +125,8 @@ bool TInvoiceDatabase::openSQLite(const QString &file, const QString &templatePa
     }
     if (!QFileInfo::exists(file)) {
         if (error)
-            *error = QStringLiteral("Die Datenbank \"%1\" fehlt und die Vorlage \"%2\" wurde nicht gefunden.")
+            *error = QStringLiteral(
+                         "Die Datenbank \"%1\" fehlt und die Vorlage \"%2\" wurde nicht gefunden.")
                          .arg(file, templatePath);
         return false;
     }
@@ -266,7 +272,8 @@ std::optional<int> TInvoiceDatabase::schemaVersion()
 {
     QSqlQuery version(connection());
     if (!version.exec(QStringLiteral("SELECT Version FROM Schemaversion")) || !version.next()) {
-        m_lastError = QStringLiteral("Die Datei ist keine Rechnungsdatenbank: %1").arg(version.lastError().text());
+        m_lastError = QStringLiteral("Die Datei ist keine Rechnungsdatenbank: %1")
+                          .arg(version.lastError().text());
         return std::nullopt;
     }
     bool ok = false;
@@ -518,7 +525,8 @@ QVariant TInvoiceDatabase::storable(const QVariant &value)
     return cleaned;
 }
 
-std::optional<int> TInvoiceDatabase::insertReturningKey(const QString &sql, const QVariantList &values)
+std::optional<int> TInvoiceDatabase::insertReturningKey(const QString &sql,
+                                                        const QVariantList &values)
 {
     // Both SQLite (3.35 and later) and PostgreSQL return the new key this way.
     QSqlQuery *query = statement(sql, values);

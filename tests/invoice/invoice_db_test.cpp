@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(vq::test::openTestDatabase(db, GetParam(), dir.path(), &error)) << error.toStdString();
+        ASSERT_TRUE(vq::test::openTestDatabase(db, GetParam(), dir.path(), &error))
+            << error.toStdString();
     }
 
     int addClient(const QString &firma)
@@ -112,7 +113,10 @@ TEST_P(InvoiceDatabaseTest, DeletesCascadeFromClientToOrderToLineToOption)
     addOption(lineA2, 2);
     addOption(addLine(orderA2, "3", 1, 10, 19), 3);
     addOption(addLine(orderB, "4", 1, 10, 19), 4);
-    ASSERT_TRUE(db.rememberMessages(a, QStringLiteral("box"), {KnownMessage{QStringLiteral("u1"), false, {}, {}, {}, 0, {}, false, KnownMessage::NotRefused, {}}}));
+    ASSERT_TRUE(db.rememberMessages(
+        a, QStringLiteral("box"),
+        {KnownMessage{
+            QStringLiteral("u1"), false, {}, {}, {}, 0, {}, false, KnownMessage::NotRefused, {}}}));
 
     ASSERT_TRUE(db.deleteLine(lineA2));
     EXPECT_EQ(count("Artikel"), 3);
@@ -144,7 +148,9 @@ TEST_P(InvoiceDatabaseTest, StateInUseCannotBeDeleted)
 
     QString message;
     EXPECT_FALSE(db.deleteState(*used, &message));
-    EXPECT_EQ(message, QStringLiteral("Dieser Status kann nicht gelöscht werden, da er bereits verwendet wird."));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("Dieser Status kann nicht gelöscht werden, da er bereits verwendet wird."));
     // State 1, which every new order gets, stays even when no order uses it.
     EXPECT_EQ(db.ordersOfClient(client).value().first().status, *used);
     EXPECT_FALSE(db.deleteState(1, &message));
@@ -205,13 +211,10 @@ TEST_P(InvoiceDatabaseTest, AnInvoiceNumberNamesOneOrderOfItsClient)
         int expected; // 0: none
     };
     const Case cases[] = {
-        {a, 7, 0, first},       // the lowest key of those holding it
-        {a, 7, first, second},  // the order itself does not count
-        {a, 7, second, first},
-        {a, 8, 0, 0},           // another client's number is free
-        {b, 8, other, 0},
-        {b, 7, 0, 0},
-        {a, 9, 0, 0},
+        {a, 7, 0, first},                    // the lowest key of those holding it
+        {a, 7, first, second},               // the order itself does not count
+        {a, 7, second, first}, {a, 8, 0, 0}, // another client's number is free
+        {b, 8, other, 0},      {b, 7, 0, 0}, {a, 9, 0, 0},
     };
     for (const Case &c : cases) {
         const auto found = db.orderWithInvoiceNumber(c.client, c.rechNr, c.except);
@@ -237,10 +240,10 @@ TEST_P(InvoiceDatabaseTest, OrderListTotalsCountOptionSurchargesAndTheVatOfNetto
     const int client = addClient(QStringLiteral("A"));
     const int empty = addOrder(client, 2, QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
     const int full = addOrder(client, 1, QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    const int shirt = addLine(full, "B", 2, 11.9, 19);    // 23.80
-    addOption(shirt, 1.19);                               // + 2 x 1.19
-    const int noPrice = addOption(shirt, std::nullopt);   // no surcharge
-    addLine(full, "A", 1, 10.7, 7);                       // 10.70
+    const int shirt = addLine(full, "B", 2, 11.9, 19);  // 23.80
+    addOption(shirt, 1.19);                             // + 2 x 1.19
+    const int noPrice = addOption(shirt, std::nullopt); // no surcharge
+    addLine(full, "A", 1, 10.7, 7);                     // 10.70
     // Prices without VAT: 2 x 12.99 at 19 % and 19.95 at 7 % are 25.98 + 4.94 VAT
     // and 19.95 + 1.40 VAT.
     const int netto = addOrder(client, 3, QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
@@ -311,14 +314,17 @@ TEST_P(InvoiceDatabaseTest, MailOrderThatFailsPartWayLeavesNothing)
     // A database that refuses one option, as a full disk or a broken value would.
     QSqlQuery q(db.connection());
     if (GetParam() == SqlDialect::SQLite) {
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Optionen WHEN NEW.Option_Name = 'boom' "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Optionen WHEN NEW.Option_Name = 'boom' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     } else {
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
-                                          "IF NEW.option_name = 'boom' THEN RAISE EXCEPTION 'refused'; END IF; "
-                                          "RETURN NEW; END $$ LANGUAGE plpgsql")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Optionen FOR EACH ROW "
-                                          "EXECUTE FUNCTION refuse()")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                           "IF NEW.option_name = 'boom' THEN RAISE EXCEPTION 'refused'; END IF; "
+                           "RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Optionen FOR EACH ROW "
+                                  "EXECUTE FUNCTION refuse()")));
     }
     TBestellung order;
     order.uuid = QStringLiteral("half");
@@ -329,7 +335,9 @@ TEST_P(InvoiceDatabaseTest, MailOrderThatFailsPartWayLeavesNothing)
     TOption bad;
     bad.name = QStringLiteral("boom");
     line.optionen = {good, bad};
-    KnownMessage message{QStringLiteral("uid-1"), true, QStringLiteral("half"), {}, {}, 10, {}, false, KnownMessage::NotRefused, {}};
+    KnownMessage message{
+        QStringLiteral("uid-1"),  true, QStringLiteral("half"), {}, {}, 10, {}, false,
+        KnownMessage::NotRefused, {}};
     EXPECT_EQ(
         db.storeMailOrder(order, {line, line}, client, QStringLiteral("box"), &message).outcome,
         MailOrderStore::Failed);
@@ -575,7 +583,8 @@ TEST_P(InvoiceDatabaseTest, ControlCharactersAreStrippedAlikeOnBothBackEnds)
     EXPECT_EQ(db.client(client)->pop3, QStringLiteral("mail.example"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, InvoiceDatabaseTest, testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Backends, InvoiceDatabaseTest,
+                         testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
                          [](const testing::TestParamInfo<SqlDialect> &info) {
                              return std::string(vq::test::dialectName(info.param));
                          });
@@ -643,7 +652,8 @@ TEST(InvoiceSortOrder, SameDataSortsAlikeOnBothBackEnds)
         const QList<TArtikel> lines = db.linesOfOrder(first).value();
         for (const TArtikel &line : lines)
             result.lines << line.nr + u'/' + QString::number(line.mwst);
-        const auto amounts = orderAmounts(*db.order(first), db.linesWithOptions(first).value(), nullptr);
+        const auto amounts =
+            orderAmounts(*db.order(first), db.linesWithOptions(first).value(), nullptr);
         for (const VatRateAmounts &row : amounts.value().rates)
             result.vat << QString::number(row.rate) + u'/' + QString::number(row.grossCents / 100);
         return result;
@@ -678,7 +688,8 @@ TEST(InvoiceDatabaseFile, FirstStartCopiesTemplateAndNeverOverwrites)
 {
     QTemporaryDir program;
     const QString templateFile = program.filePath(QStringLiteral("datenbank.tdb"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VQ_PROGRAM_DIR "/rechtool/datenbank.tdb"), templateFile));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VQ_PROGRAM_DIR "/rechtool/datenbank.tdb"), templateFile));
     const QString target = vq::appDataFile(QStringLiteral("datenbank.db"));
     QFile::remove(target);
     qunsetenv(kDatabaseEnvironment);
@@ -741,14 +752,24 @@ TEST(InvoiceDatabaseFile, DatabaseChosenByUrlOrEnvironment)
     qputenv(kDatabaseEnvironment, (QStringLiteral("sqlite://") + file).toUtf8());
     TInvoiceDatabase db;
     QString error;
-    ASSERT_TRUE(db.openConfigured(QString(), QStringLiteral(VQ_PROGRAM_DIR "/rechtool"), &error)) << error.toStdString();
+    ASSERT_TRUE(db.openConfigured(QString(), QStringLiteral(VQ_PROGRAM_DIR "/rechtool"), &error))
+        << error.toStdString();
     EXPECT_TRUE(QFile::exists(file));
     qunsetenv(kDatabaseEnvironment);
 
-    struct Case { const char *url; bool valid; SqlDialect dialect; const char *host; int port; const char *name; };
+    struct Case
+    {
+        const char *url;
+        bool valid;
+        SqlDialect dialect;
+        const char *host;
+        int port;
+        const char *name;
+    };
     const Case cases[] = {
         {"sqlite:///tmp/a.db", true, SqlDialect::SQLite, "", 0, ""},
-        {"postgresql://vq:geheim@127.0.0.1:5433/rechnung", true, SqlDialect::PostgreSQL, "127.0.0.1", 5433, "rechnung"},
+        {"postgresql://vq:geheim@127.0.0.1:5433/rechnung", true, SqlDialect::PostgreSQL,
+         "127.0.0.1", 5433, "rechnung"},
         {"postgres://vq@db.local/vq", true, SqlDialect::PostgreSQL, "db.local", 5432, "vq"},
         {"mysql://x@y/z", false, SqlDialect::SQLite, "", 0, ""},
         {"datenbank.db", false, SqlDialect::SQLite, "", 0, ""},
