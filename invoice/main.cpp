@@ -10,7 +10,9 @@
 //       connection breaks during the run, or the database fails during the
 //       run (also when another user holds its lock longer than the lock
 //       timeout); the orders stored before stay. 2 for a wrong call or a
-//       database that cannot be opened.
+//       database that cannot be opened. 3 when another import of the client
+//       (the timer's, the window's) still runs after --wait seconds (60
+//       unless given); nothing is read then.
 //   vq_bestell_rechnung --delete UIDL --client N [--database URL]
 //       deletes that message from the client's mailbox.
 //   vq_bestell_rechnung --invoice ORDER_ID --pdf FILE [--database URL]
@@ -26,11 +28,14 @@
 //       code 1 as for --pdf and --xrechnung.
 //
 // The database is the file "datenbank.db" in the data folder unless --database
-// or the environment variable VQ_INVOICE_DATABASE names another one.
+// or the environment variable VQ_INVOICE_DATABASE names another one. A
+// PostgreSQL URL without a password leaves it to libpq's own sources
+// (~/.pgpass, PGPASSFILE, PGPASSWORD, a service file through PGSERVICE).
 #include "common/GlobalFunctions.h"
 #include "invoice/db/clients.h"
 #include "invoice/db/invoice_connection.h"
 #include "invoice/mail/display_text.h"
+#include "invoice/mail/import_lock.h"
 #include "invoice/mail/uMailOrder.h"
 #include "invoice/output/invoice_issuer.h"
 #include "invoice/ui/uMainWindow.h"
@@ -39,6 +44,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -52,7 +58,24 @@ using namespace vq::invoice;
 
 namespace {
 
-enum ExitCode { Success = 0, ConnectionFailed = 1, UsageOrDatabase = 2, InvoiceFailed = 1 };
+enum ExitCode {
+    Success = 0,
+    ConnectionFailed = 1,
+    UsageOrDatabase = 2,
+    InvoiceFailed = 1,
+    ImportRunning = 3
+};
+
+// The module's data files (database template, invoice template, help, icon):
+// rechtool/ of the build's program folder, installed
+// <prefix>/share/vq-bestellformular/rechtool.
+QString dataFolder()
+{
+    return vq::programFolder(QStringLiteral("rechtool"));
+}
+
+// How long --import waits for another import of the client by default.
+constexpr int kDefaultLockWaitSeconds = 60;
 
 bool hasOption(int argc, char **argv, const char *option)
 {
@@ -68,8 +91,9 @@ bool hasOption(int argc, char **argv, const char *option)
 // opens its windows.
 bool wantsWindows(int argc, char **argv)
 {
-    for (const char *option : {"--import", "--delete", "--invoice", "--client", "--pdf",
-                               "--xrechnung", "--zugferd", "--help", "-h", "-?"}) {
+    for (const char *option :
+         {"--import", "--delete", "--invoice", "--client", "--pdf", "--xrechnung", "--zugferd",
+          "--wait", "--help", "-h", "-?", "--version", "-v"}) {
         if (hasOption(argc, argv, option))
             return false;
     }
@@ -103,7 +127,8 @@ int runWindows(int &argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vq_bestell_rechnung"));
     QApplication::setDesktopFileName(QStringLiteral("vq_bestell_rechnung"));
-    QApplication::setWindowIcon(QIcon(vq::programFile(QStringLiteral("vq_bestell_rechnung.svg"))));
+    QApplication::setWindowIcon(
+        QIcon(QDir(dataFolder()).filePath(QStringLiteral("vq_bestell_rechnung.svg"))));
     // Money and dates as a German shop owner writes them, where the desktop
     // speaks another language (or none, LC_ALL=C); Qt's own dialogs (printer,
     // files) in German.
@@ -125,13 +150,13 @@ int runWindows(int &argc, char **argv)
     TUserQuestions questions;
     InvoiceConnection db;
     QString error;
-    if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
+    if (!db.openConfigured(parser.value(databaseOption), dataFolder(), &error)) {
         questions.showError(
             nullptr, QString::fromUtf16(kInvoiceModuleName),
             QStringLiteral("Die Datenbank kann nicht geöffnet werden:\n%1").arg(error));
         return UsageOrDatabase;
     }
-    TfrmMainWindow window(db, questions, vq::programFolder());
+    TfrmMainWindow window(db, questions, dataFolder());
     window.show();
     return app.exec();
 }
@@ -145,6 +170,7 @@ int main(int argc, char **argv)
     const auto application = makeApplication(argc, argv);
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("vq_bestell_rechnung"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
     // A German invoice whatever the system's locale, as in the windows: cron
     // runs with LC_ALL=C.
     if (QLocale::system().language() != QLocale::German)
@@ -157,6 +183,7 @@ int main(int argc, char **argv)
         "VQ-BestellFormular Rechnungsmodul\n\nOhne --import, --delete und --invoice öffnet das "
         "Programm seine Fenster (auch mit --database)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption importOption(
         QStringLiteral("import"),
         QStringLiteral("Bestellungen aus dem Postfach des Mandanten einlesen."));
@@ -169,8 +196,9 @@ int main(int argc, char **argv)
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
         QStringLiteral("Datenbank statt datenbank.db im Datenverzeichnis: sqlite:///Pfad oder "
-                       "postgresql://Benutzer:Passwort@Server:Port/Datenbank (auch über "
-                       "VQ_INVOICE_DATABASE)."),
+                       "postgresql://Benutzer@Server:Port/Datenbank (auch über "
+                       "VQ_INVOICE_DATABASE). Das Passwort kommt aus ~/.pgpass, PGPASSFILE, "
+                       "PGPASSWORD oder der Dienstdatei (PGSERVICE), nicht aus der Befehlszeile."),
         QStringLiteral("URL"));
     const QCommandLineOption invoiceOption(
         QStringLiteral("invoice"),
@@ -188,8 +216,14 @@ int main(int argc, char **argv)
         QStringLiteral("zugferd"),
         QStringLiteral("Die Rechnung als E-Rechnung (ZUGFeRD-PDF) in diese Datei schreiben."),
         QStringLiteral("FILE"));
+    const QCommandLineOption waitOption(
+        QStringLiteral("wait"),
+        QStringLiteral("Mit --import: so viele Sekunden auf ein anderes Einlesen desselben "
+                       "Mandanten warten (Standard %1, 0: nicht warten); danach Ende mit Status 3.")
+            .arg(kDefaultLockWaitSeconds),
+        QStringLiteral("SEKUNDEN"), QString::number(kDefaultLockWaitSeconds));
     parser.addOptions({importOption, deleteOption, clientOption, databaseOption, invoiceOption,
-                       pdfOption, xrechnungOption, zugferdOption});
+                       pdfOption, xrechnungOption, zugferdOption, waitOption});
     parser.process(app);
 
     if (parser.isSet(invoiceOption)) {
@@ -207,7 +241,7 @@ int main(int argc, char **argv)
         }
         InvoiceConnection db;
         QString error;
-        if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
+        if (!db.openConfigured(parser.value(databaseOption), dataFolder(), &error)) {
             err << QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1\n").arg(error);
             return UsageOrDatabase;
         }
@@ -240,14 +274,21 @@ int main(int argc, char **argv)
         err << QStringLiteral("Bitte geben Sie mit --client die Nummer des Mandanten an.\n");
         return UsageOrDatabase;
     }
+    const int waitSeconds = parser.value(waitOption).toInt(&ok);
+    if (!ok || waitSeconds < 0 || waitSeconds > 24 * 3600) {
+        err << QStringLiteral(
+                   "--wait erwartet eine Anzahl Sekunden von 0 bis 86400, nicht \"%1\".\n")
+                   .arg(parser.value(waitOption));
+        return UsageOrDatabase;
+    }
 
     InvoiceConnection db;
     QString error;
-    if (!db.openConfigured(parser.value(databaseOption), vq::programFolder(), &error)) {
+    if (!db.openConfigured(parser.value(databaseOption), dataFolder(), &error)) {
         err << QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1\n").arg(error);
         return UsageOrDatabase;
     }
-    TCurrentClient current(db, vq::programFolder());
+    TCurrentClient current(db, dataFolder());
     if (!current.accept(clientId, &error)) {
         err << error << u'\n';
         return UsageOrDatabase;
@@ -266,6 +307,7 @@ int main(int argc, char **argv)
         return Success;
     }
 
+    import.setLockWait(waitSeconds * 1000);
     const MailImportResult result = import.importOrders();
     int inserted = 0;
     int already = 0;
@@ -296,7 +338,7 @@ int main(int argc, char **argv)
         if (!result.detail.isEmpty())
             err << QStringLiteral(" (") << displayLine(result.detail) << u')';
         err << u'\n';
-        return ConnectionFailed;
+        return result.busy ? ImportRunning : ConnectionFailed;
     }
     out << result.message << u'\n'
         << QStringLiteral("%1 Bestellungen eingefügt, %2 bereits vorhanden, %3 fehlerhaft.\n")

@@ -28,10 +28,15 @@ inline constexpr char16_t kDatabaseTemplateName[] = u"datenbank.tdb";
 inline constexpr int kLockTimeoutMs = 10000;
 inline constexpr char16_t kTextDatabaseLocked[] =
     u"Die Datenbank ist gerade durch einen anderen Benutzer gesperrt.";
+// Added to a failed PostgreSQL login whose URL names no password.
+inline constexpr char16_t kTextPasswordSources[] =
+    u" (Ohne Passwort in der Adresse liest die PostgreSQL-Bibliothek es aus ~/.pgpass, "
+    u"PGPASSFILE, PGPASSWORD oder der Dienstdatei von PGSERVICE; siehe man vq_bestell_rechnung.)";
 // Environment variable that names a database URL instead of the local file.
 inline constexpr char kDatabaseEnvironment[] = "VQ_INVOICE_DATABASE";
 
-// "sqlite:///path/file.db" or "postgresql://user:password@host:port/name".
+// "sqlite:///path/file.db" or "postgresql://user:password@host:port/name";
+// without ":password" libpq finds the password (~/.pgpass, PGPASSFILE, ...).
 struct DatabaseLocation
 {
     SqlDialect dialect = SqlDialect::SQLite;
